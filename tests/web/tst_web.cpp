@@ -1,0 +1,250 @@
+#include "pseudoterminal.h"
+#include "serial/seriallink.h"
+#include "web/webserver.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
+
+using namespace Qt::StringLiterals;
+
+// The page's server over real sockets on 127.0.0.1: what each request is answered (the status
+// says the outcome), who is let in (the token, the Host, the Origin), and the caps on what a
+// client may send; the frames read back at a pseudo-terminal.
+class TestWeb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void answers_data();
+    void answers();
+    void capsCutOff_data();
+    void capsCutOff();
+    void eventsOnlyForThisPage();
+    void tokenKeptAndChecked();
+
+private:
+    // One request as raw HTTP; the status line's code, and the body.
+    std::pair<int, QByteArray> exchange(const QByteArray &raw)
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server->port());
+        if (!client.waitForConnected(2000))
+            return {0, {}};
+        client.write(raw);
+        // The server answers from this thread's event loop.
+        QByteArray answer;
+        QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired() && client.state() == QAbstractSocket::ConnectedState) {
+            QTest::qWait(5);
+            answer += client.readAll();
+            const qsizetype end = answer.indexOf("\r\n\r\n");
+            const qsizetype length = answer.indexOf("Content-Length: ");
+            if (end >= 0 && length >= 0 &&
+                answer.size() >= end + 4 + answer.mid(length + 16, 8).split('\r').first().toInt())
+                break;
+        }
+        answer += client.readAll();
+        return {answer.mid(9, 3).toInt(), answer.mid(answer.indexOf("\r\n\r\n") + 4)};
+    }
+    QByteArray host() const { return "127.0.0.1:" + QByteArray::number(server->port()); }
+
+    std::unique_ptr<PseudoTerminal> line;
+    std::unique_ptr<QSerialPort> port;
+    std::unique_ptr<SerialLink> link;
+    std::unique_ptr<CommandPath> path;
+    std::unique_ptr<WebServer> server;
+    QString token = WebServer::newToken();
+};
+
+void TestWeb::init()
+{
+    line = std::make_unique<PseudoTerminal>();
+    port = std::make_unique<QSerialPort>();
+    link = std::make_unique<SerialLink>(port.get());
+    path = std::make_unique<CommandPath>(link.get());
+    QVERIFY(link->open(line->slavePath, 19200));
+    path->setInstallation(Installation::parse(u"[players]\n12 courtyard\n[scene Opening]\n"
+                                              "courtyard play\n"_s));
+    server = std::make_unique<WebServer>(path.get());
+    QTcpServer probe; // a free port
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    WebSettings settings;
+    settings.enabled = true;
+    settings.port = probe.serverPort();
+    probe.close();
+    QString why;
+    QVERIFY2(server->start(settings, token, &why), qPrintable(why));
+}
+
+void TestWeb::answers_data()
+{
+    // Method and path, the headers beyond Host (%1 the token, %2 this host), the body; the
+    // status, a piece of what is answered, the frames at the line.
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("headers");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("answered");
+    QTest::addColumn<QString>("frames");
+    const auto row = [](const char *tag, const char *request, const char *headers, const char *body,
+                        int status, const char *answered, const char *frames) {
+        QTest::newRow(tag) << QString::fromUtf8(request) << QString::fromUtf8(headers)
+                           << QString::fromUtf8(body) << status << QString::fromUtf8(answered)
+                           << QString::fromUtf8(frames);
+    };
+    const char *bearer = "Authorization: Bearer %1";
+    row("sent", "POST /api/v1/request", bearer, "courtyard play", 200,
+        R"("command":"play","frame":"8c 02 01 00","outcome":"sent")", "8c020100");
+    row("a scene", "POST /api/v1/request", bearer, "scene opening", 200, R"("outcome":"started")",
+        "8c020100");
+    row("nothing asked", "POST /api/v1/request", bearer, "", 422, R"("outcome":"refused")", "");
+    row("refused", "POST /api/v1/request", bearer, "courtyard volume -50", 422,
+        R"(no level \"-50\")", "");
+    // After a request as large as the whole budget (which goes, when it is full).
+    row("over the budget", "POST /api/v1/request", bearer,
+        QByteArray("5").append(QByteArray(" stop").repeated(128)).append("|5 play").constData(),
+        429, R"("reason":"not sent: over budget")", "");
+    row("no token", "POST /api/v1/request", "", "courtyard play", 401, "no token", "");
+    row("another token", "POST /api/v1/request", "Authorization: Bearer AAAAAAAAAAAAAAAAAAAAAAAA",
+        "courtyard play", 401, "no token", "");
+    row("token in the address", "GET /?token=%1", "", "", 200, "<title>Tessary</title>", "");
+    row("the page without it", "GET /", "", "", 401, "no token", "");
+    row("the page's code, public", "GET /app.js", "", "", 200, "'use strict'", "");
+    row("a rebound name", "GET /api/v1/state", "Authorization: Bearer %1\r\nHost: evil.example", "",
+        421, "not a name", "");
+    row("another site's page", "POST /api/v1/request",
+        "Authorization: Bearer %1\r\nOrigin: http://evil.example", "courtyard play", 403,
+        "another site", "");
+    row("this page", "POST /api/v1/request", "Authorization: Bearer %1\r\nOrigin: http://%2",
+        "courtyard stop", 200, R"("outcome":"sent")", "8c020200");
+    row("state", "GET /api/v1/state", bearer, "", 200,
+        R"("line":"open","model":"Lumetto","players":[{"id":12,"name":"courtyard"}])", "");
+    row("wrong method", "GET /api/v1/request", bearer, "", 405, "method", "");
+    row("nothing there", "GET /admin", bearer, "", 404, "nothing here", "");
+}
+
+void TestWeb::answers()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, headers);
+    QFETCH(QString, body);
+    QFETCH(int, status);
+    QFETCH(QString, answered);
+    QFETCH(QString, frames);
+    const auto fill = [this](QString text) {
+        return text.replace(u"%1"_s, token).replace(u"%2"_s, QString::fromLatin1(host())).toUtf8();
+    };
+    QByteArray raw = fill(request) + " HTTP/1.1\r\n";
+    if (!headers.contains(u"Host:"_s))
+        raw += "Host: " + host() + "\r\n";
+    if (!headers.isEmpty())
+        raw += fill(headers) + "\r\n";
+    raw += "Content-Length: ";
+    for (const QString &first : body.split(u'|').mid(0, body.count(u'|'))) {
+        exchange(raw + QByteArray::number(first.size()) + "\r\n\r\n" + first.toUtf8());
+        line->read(4 * 128, 300);
+    }
+    body = body.section(u'|', -1);
+    raw += QByteArray::number(body.toUtf8().size()) + "\r\n\r\n" + body.toUtf8();
+    const auto [code, said] = exchange(raw);
+    QVERIFY2(said.contains(answered.toUtf8()), said.constData());
+    QCOMPARE(code, status);
+    QCOMPARE(line->read(int(frames.size() / 2), 300).toHex(), frames.toLatin1());
+}
+
+void TestWeb::capsCutOff_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a head over 8 KiB")
+        << "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'a') + "\r\n\r\n"
+        << 431;
+    QTest::newRow("a body over 16 KiB")
+        << QByteArray("POST /api/v1/request HTTP/1.1\r\nContent-Length: 20000\r\n\r\n") << 413;
+    QTest::newRow("a body without its length")
+        << QByteArray("POST /api/v1/request HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << 411;
+    QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\n"
+                                               "Content-Length: 2\r\n\r\nab")
+                                 << 400;
+}
+
+void TestWeb::capsCutOff()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(int, status);
+    QSignalSpy noted(server.get(), &WebServer::note);
+    QCOMPARE(exchange(raw).first, status);
+    QVERIFY(noted.first().first().toString().startsWith(u"web 127.0.0.1 cut off: "_s));
+    // No more connections than the cap from one client.
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i <= WebServer::MaxPerClient; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, server->port());
+        QVERIFY(clients.back()->waitForConnected());
+    }
+    QTRY_COMPARE(clients.back()->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(clients.front()->state(), QAbstractSocket::ConnectedState);
+}
+
+// The events go to this service's own page only: with the token, from its own origin.
+void TestWeb::eventsOnlyForThisPage()
+{
+    const QString url = u"ws://%1/api/v1/events?token=%2"_s.arg(QString::fromLatin1(host()), token);
+    for (const QString &origin :
+         {u"http://evil.example"_s, u"http://"_s + QString::fromLatin1(host())}) {
+        QWebSocket socket(origin);
+        QSignalSpy messages(&socket, &QWebSocket::textMessageReceived);
+        QSignalSpy closed(&socket, &QWebSocket::disconnected);
+        socket.open(QUrl(url));
+        if (origin.contains(u"evil"_s)) {
+            QTRY_COMPARE(closed.size(), 1);
+            QCOMPARE(socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+            continue;
+        }
+        QTRY_COMPARE(messages.size(), 1);
+        QVERIFY(messages[0][0].toString().contains(u"\"type\":\"state\""_s));
+        // A request from elsewhere is seen, with its result, without asking.
+        Request asked;
+        asked.source = u"OSC 127.0.0.1"_s;
+        asked.words = u"courtyard next"_s;
+        path->request(asked);
+        QTRY_VERIFY(messages.size() >= 3);
+        QVERIFY2(messages[1][0].toString().contains(u"\"source\":\"OSC 127.0.0.1\""_s),
+                 qPrintable(messages[1][0].toString()));
+        QVERIFY(messages[2][0].toString().contains(u"\"command\":\"next\""_s));
+    }
+}
+
+// Made once and kept where only its owner reads it; compared whole.
+void TestWeb::tokenKeptAndChecked()
+{
+    QTemporaryDir folder;
+    QString why;
+    const QString made = WebServer::keptToken(folder.path(), &why);
+    QVERIFY(made.size() >= WebSettings::MinTokenLength);
+    QCOMPARE(WebServer::keptToken(folder.path(), &why), made);
+    QCOMPARE(QFileInfo(folder.filePath(u"web-token"_s)).permissions() & ~QFile::ExeOwner,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QVERIFY(!WebServer::sameToken(made.toLatin1().chopped(1), made.toLatin1()));
+    QVERIFY(!WebServer::sameToken(made.toLatin1() + 'x', made.toLatin1()));
+    QVERIFY(!WebServer::sameToken({}, {}));
+    WebSettings short_;
+    short_.token = u"abc"_s;
+    QVERIFY(short_.refusal().contains(u"128 bits"_s));
+    const QStringList names{u"localhost"_s, u"::1"_s, u"desk.local"_s};
+    QVERIFY(WebServer::hostNamesUs("DESK.local:7780", names, 7780));
+    QVERIFY(WebServer::hostNamesUs("[::1]:7780", names, 7780));
+    QVERIFY(!WebServer::hostNamesUs("localhost:7781", names, 7780));
+    QVERIFY(!WebServer::hostNamesUs("evil.example", names, 7780));
+}
+
+QTEST_MAIN(TestWeb)
+#include "tst_web.moc"
