@@ -108,9 +108,14 @@ void TestWeb::answers_data()
     row("nothing asked", "POST /api/v1/request", bearer, "", 422, R"("outcome":"refused")", "");
     row("refused", "POST /api/v1/request", bearer, "courtyard volume -50", 422,
         R"(no level \"-50\")", "");
-    // After a request as large as the whole budget (which goes, when it is full).
+    // After a request as large as the whole budget (which goes, when it is full), one that a
+    // second of refilling would not pay for.
     row("over the budget", "POST /api/v1/request", bearer,
-        QByteArray("5").append(QByteArray(" stop").repeated(128)).append("|5 play").constData(),
+        QByteArray("5")
+            .append(QByteArray(" stop").repeated(128))
+            .append("|5")
+            .append(QByteArray(" play").repeated(100))
+            .constData(),
         429, R"("reason":"not sent: over budget")", "");
     row("no token", "POST /api/v1/request", "", "courtyard play", 401, "no token", "");
     row("another token", "POST /api/v1/request", "Authorization: Bearer AAAAAAAAAAAAAAAAAAAAAAAA",
