@@ -20,6 +20,7 @@
 #include <functional>
 #include <mosquitto.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,69 @@ struct Trip
     std::function<void()> send;
     Figures figures;
 };
+
+// A press in a real browser (Chromium headless, through its WebDriver), from the click's dispatch
+// to the first byte at the line, beside the API's own figure and OSC's of the same run: the
+// page's clock and this one are both the system's wall clock.
+void pagePresses(
+    PseudoTerminal &line, quint16 port, int count,
+    const std::function<void(const char *, const Figures &, const Figures &, double)> &report,
+    const Figures &api, const Figures &osc)
+{
+    QTextStream out(stdout);
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFile::exists(python) ||
+        QStandardPaths::findExecutable(QStringLiteral("chromedriver")).isEmpty()) {
+        out << "a press on the page: needs chromium-driver and python3-selenium; skipped"
+            << Qt::endl;
+        return;
+    }
+    line.readAll();
+    QProcess browser;
+    browser.start(
+        python,
+        {QCoreApplication::applicationDirPath() + QStringLiteral("/../../bench/pagepress.py"),
+         QStringLiteral("http://127.0.0.1:%1/?token=bench-bench-bench-bench-bench").arg(port),
+         QStringLiteral("Play bench"), QString::number(count)});
+    // Each frame's first byte, on the wall clock, as it comes.
+    QList<double> arrived;
+    QByteArray pending;
+    while (browser.state() != QProcess::NotRunning || browser.waitForStarted(0)) {
+        pollfd fd{line.master, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0) {
+            const double now = std::chrono::duration<double, std::milli>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+            char bytes[64];
+            const ssize_t got = ::read(line.master, bytes, sizeof bytes);
+            for (ssize_t i = 0; i < got; ++i) {
+                if (pending.isEmpty())
+                    arrived << now;
+                pending += bytes[i];
+                if (pending.size() == 4)
+                    pending.clear();
+            }
+        }
+        browser.waitForFinished(0);
+        if (browser.state() == QProcess::NotRunning)
+            break;
+    }
+    QList<double> pressed;
+    for (const QByteArray &said : browser.readAllStandardOutput().split('\n'))
+        if (!said.isEmpty() && said != "ready")
+            pressed << said.toDouble();
+    if (pressed.size() != arrived.size() || pressed.isEmpty()) {
+        out << "a press on the page: " << pressed.size() << " presses, " << arrived.size()
+            << " frames; skipped" << Qt::endl;
+        return;
+    }
+    Figures presses;
+    for (qsizetype i = 0; i < pressed.size(); ++i)
+        presses.values << (arrived[i] - pressed[i]) * 1000;
+    report("a press on the page in Chromium, to the first byte at the line (beside the API)",
+           presses, api, 10);
+    report("a press on the page in Chromium, beside an OSC datagram", presses, osc, 20);
+}
 
 } // namespace
 
@@ -57,8 +121,17 @@ void serviceLatency(
         file.write(text.toUtf8());
         return file.fileName();
     };
-    enum Port : quint16 { Osc = 47801, Text, Mqtt, SocatUdp = 47811, SocatTcp, Ser2net };
-    PseudoTerminal service, udpRelay, tcpRelay, rawTcp, subscriber;
+    enum Port : quint16 {
+        Osc = 47801,
+        Text,
+        Mqtt,
+        Web,
+        SocatUdp = 47811,
+        SocatTcp,
+        Ser2net,
+        SocatNew
+    };
+    PseudoTerminal service, udpRelay, tcpRelay, rawTcp, subscriber, newRelay;
     std::vector<std::unique_ptr<QProcess>> processes;
     const auto start = [&processes](const QString &program, const QStringList &arguments,
                                     const QString &output = {}) {
@@ -79,16 +152,24 @@ void serviceLatency(
            write("tessaryd.conf",
                  QStringLiteral("[line]\nport=%1\nmodel=Lumetto\nbaud=19200\n[remote]\n"
                                 "enabled=true\noscPort=%2\ntextPort=%3\n[mqtt]\nhost=127.0.0.1\n"
-                                "port=%4\nline=bench\n")
+                                "port=%4\nline=bench\n[web]\nenabled=true\nport=%5\n"
+                                "token=bench-bench-bench-bench-bench\n[installation]\nfile=%6\n")
                      .arg(service.slavePath)
                      .arg(Osc)
                      .arg(Text)
-                     .arg(Mqtt))});
+                     .arg(Mqtt)
+                     .arg(Web)
+                     .arg(write("installation.txt", QStringLiteral("[players]\n5 bench\n"))))});
     start(socat, {QStringLiteral("-u"), QStringLiteral("UDP4-RECV:%1,bind=127.0.0.1").arg(SocatUdp),
                   QStringLiteral("FILE:%1,raw,echo=0").arg(udpRelay.slavePath)});
     start(socat, {QStringLiteral("-u"),
                   QStringLiteral("TCP4-LISTEN:%1,bind=127.0.0.1,reuseaddr,nodelay").arg(SocatTcp),
                   QStringLiteral("FILE:%1,raw,echo=0").arg(tcpRelay.slavePath)});
+    // A new connection for each, as curl makes: the floor forks a copier for each.
+    start(socat,
+          {QStringLiteral("-u"),
+           QStringLiteral("TCP4-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,nodelay").arg(SocatNew),
+           QStringLiteral("FILE:%1,raw,echo=0").arg(newRelay.slavePath)});
     start(ser2net,
           {QStringLiteral("-n"), QStringLiteral("-c"),
            write("ser2net.yaml", QStringLiteral("connection: &bench\n  accepter: tcp,127.0.0.1,%1\n"
@@ -120,6 +201,18 @@ void serviceLatency(
     const auto line = [](int fd) {
         (void)!::write(fd, "5 play\n", 7);
     };
+    // Each new connection is closed at the next send, once its bytes are surely read.
+    int lastConnection = -1;
+    const auto connectAndSend = [&lastConnection](quint16 port, const QByteArray &bytes) {
+        if (lastConnection >= 0)
+            ::close(lastConnection);
+        lastConnection = connectTcp(port);
+        (void)!::write(lastConnection, bytes.constData(), size_t(bytes.size()));
+    };
+    const QByteArray post =
+        "POST /api/v1/request HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(Web) +
+        "\r\nAuthorization: Bearer bench-bench-bench-bench-bench\r\n"
+        "Content-Length: 6\r\n\r\n5 play";
     const auto publish = [client](const char *topic) {
         mosquitto_publish(client, nullptr, topic, 4, "play", 1, false);
     };
@@ -131,6 +224,11 @@ void serviceLatency(
         {"ser2net, raw TCP", &rawTcp, [&] { line(raw); }, {}},
         {"MQTT", &service, [&] { publish("tessary/bench/5/command"); }, {}},
         {"mosquitto_sub to the line", &subscriber, [&] { publish("bench/floor"); }, {}},
+        {"HTTP POST, a new connection", &service, [&] { connectAndSend(Web, post); }, {}},
+        {"socat, a new TCP connection",
+         &newRelay,
+         [&] { connectAndSend(SocatNew, "5 play\n"); },
+         {}},
     };
     for (int round = 0; round < runs * 20; ++round)
         for (Trip &trip : trips) {
@@ -143,9 +241,12 @@ void serviceLatency(
     report("socat's TCP relay, against ser2net's", trips[3].figures, trips[4].figures, 1.0);
     report("a cue over MQTT, to the first byte at the line", trips[5].figures, trips[6].figures,
            1.2);
+    report("a request to the page's API (as curl sends it), to the first byte at the line",
+           trips[7].figures, trips[8].figures, 1.5);
+    pagePresses(service, Web, runs * 20, report, trips[7].figures, trips[0].figures);
     mosquitto_loop_stop(client, true);
     mosquitto_destroy(client);
-    for (const int fd : {udp, text, tcp, raw})
+    for (const int fd : {udp, text, tcp, raw, lastConnection})
         ::close(fd);
     for (const auto &process : processes) {
         process->kill();
